@@ -50,3 +50,23 @@ TEST(CommandLine, TellsItsOwnOptionsFromTheToolkitsAndRefusesTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shared journal's server: kept as given (none: no server any more); an address the program
+// cannot use, or one with a password, is refused before anything starts.
+TEST(CommandLine, TakesTheJournalServerForTheWindowOnly) {
+    CommandLine line = Parse({"--journal-server", "postgresql://ombra@lab/journal"});
+    EXPECT_EQ(line.action, Action::RunWindow);
+    EXPECT_EQ(line.journalServer.value_or("?"), "postgresql://ombra@lab/journal");
+    EXPECT_EQ(Parse({"--journal-server=none", "-platform", "offscreen"}).journalServer.value_or("?"), "");
+    EXPECT_FALSE(Parse({"-platform", "offscreen"}).journalServer);
+    line = Parse({"--journal-server", "postgresql://ombra:secret@lab/journal"});
+    EXPECT_EQ(line.action, Action::Wrong);
+    EXPECT_EQ(line.problem, "--journal-server: a password does not belong in the address: put it in ~/.pgpass");
+    EXPECT_EQ(Parse({"--journal-server"}).problem, "--journal-server needs the server's address");
+    EXPECT_EQ(Parse({"--journal-server", "lab"}).action, Action::Wrong);
+    EXPECT_EQ(Parse({"--version", "--journal-server", "none"}).problem, "--journal-server goes with the program's window only");
+}
+
+}  // namespace
